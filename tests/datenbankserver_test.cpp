@@ -1,0 +1,281 @@
+// The register on a database server: the same answers as the SQLite file
+// (folding, order, Like), and the faults of a server (down at start, a
+// connection lost in the middle of a change, a password in the office file).
+// A SQLite file on a network share keeps its journal.
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "keywords/register.h"
+#include "keywords/registerkopie.h"
+#include "keywords/registerzugriff.h"
+#include "platform/datenbank.h"
+#include "platform/fehler.h"
+#include "platform/jetsql.h"
+#include "platform/sqlhilfen.h"
+#include "platform/sqliteverbindung.h"
+#include "tests/hilfen.h"
+
+namespace vxm {
+namespace {
+namespace fs = std::filesystem;
+
+template <typename F>
+VbFehler FehlerVon(F&& f) {
+  try {
+    f();
+  } catch (const VbFehler& e) {
+    return e;
+  }
+  return VbFehler(0, "kein Fehler");
+}
+
+std::vector<std::string> Spalte(Recordset rs, const std::string& feld) {
+  std::vector<std::string> aus;
+  for (; !rs.Eof(); rs.MoveNext()) aus.push_back(rs.Text(feld));
+  return aus;
+}
+
+std::string Utf8(char32_t c) {
+  std::string aus;
+  if (c < 0x80) {
+    aus += static_cast<char>(c);
+  } else if (c < 0x800) {
+    aus += static_cast<char>(0xC0 | (c >> 6));
+    aus += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    aus += static_cast<char>(0xE0 | (c >> 12));
+    aus += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    aus += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    aus += static_cast<char>(0xF0 | (c >> 18));
+    aus += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    aus += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    aus += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return aus;
+}
+
+class ServerTest : public test::Umgebung {
+ protected:
+  void SetUp() override {
+    Umgebung::SetUp();
+    if (test::PgTestServer().empty()) GTEST_SKIP() << test::kOhnePgServer;
+    datei_ = laufwerkC_ / "vxmdok.mdb";
+    server_ = RegisterAnlegenAuf(test::Ablage::PostgreSQL, datei_);
+    db_ = DatenbankOeffnenHost(datei_);
+  }
+  // The same rows in a SQLite register beside it.
+  std::shared_ptr<Datenbank> Vergleich(const std::vector<std::string>& keywords) {
+    const fs::path p = laufwerkC_ / "vergleich.mdb";
+    RegisterAnlegen(p.string());
+    auto v = DatenbankOeffnenHost(p);
+    for (auto* db : {db_.get(), v.get()}) {
+      Transaktion t(*db);
+      for (const auto& k : keywords) sql::Abfrage(*db, "INSERT INTO Keyword (Keyword) VALUES (?1)").Text(1, k).Ausfuehren();
+      t.Bestaetigen();
+    }
+    return v;
+  }
+  fs::path datei_;
+  std::string server_;
+  std::shared_ptr<Datenbank> db_;
+};
+
+// Every code point through the server's functions and through Falten and
+// Sortierform: the same text.
+TEST_F(ServerTest, FaltungUndSortierformFuerJedenCodepunktWieImProgramm) {
+  std::string stueck;
+  int abweichungen = 0;
+  auto vergleichen = [&] {
+    sql::Abfrage a(*db_, "SELECT vxm_falten(?1), vxm_grund(?1)");
+    a.Text(1, stueck);
+    ASSERT_TRUE(a.Zeile());
+    if (a.Spalte(0) != Falten(stueck) && ++abweichungen < 3) ADD_FAILURE() << "vxm_falten weicht ab";
+    if (a.Spalte(1) != Sortierform(stueck) && ++abweichungen < 3) ADD_FAILURE() << "vxm_grund weicht ab";
+    stueck.clear();
+  };
+  for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    stueck += Utf8(c);
+    if (stueck.size() > 60000) vergleichen();
+  }
+  vergleichen();
+  EXPECT_EQ(abweichungen, 0);
+}
+
+// Comparisons, sorting, grouping and Like in the host's SQL give what the
+// SQLite file gives.
+TEST_F(ServerTest, VergleicheSortierungUndLikeWieInDerDatei) {
+  const std::vector<std::string> namen = {"Zürich", "zurich", "Ärger", "arger", "AERGER", "Straße", "STRASSE",
+                                          "ß",      "Øre",    "öl",    "Öl",     "Ωmega",  "ωmega",   "Яблоко",
+                                          "яблоко", "b10",    "B9",    "a*b",    "a?b",    "[x]",     "100%",
+                                          "Yıldız", "YILDIZ", "é",     "E",      "",       "Ÿ",       "ÿ"};
+  auto datei = Vergleich(namen);
+  auto beide = [&](const std::string& sql, const std::string& feld = "Keyword") {
+    EXPECT_EQ(Spalte(db_->OpenRecordset(sql), feld), Spalte(datei->OpenRecordset(sql), feld)) << sql;
+  };
+  beide("SELECT * FROM Keyword");
+  beide("SELECT Keyword FROM Keyword ORDER BY Keyword");
+  beide("SELECT Keyword FROM Keyword ORDER BY Keyword DESC");
+  beide("SELECT KeywordID FROM Keyword ORDER BY Keyword, KeywordID", "KeywordID");
+  for (const auto& n : namen) {
+    beide("SELECT KeywordID FROM Keyword WHERE Keyword = \"" + n + "\"", "KeywordID");
+    beide("SELECT KeywordID FROM Keyword WHERE Keyword < \"" + n + "\"", "KeywordID");
+    beide("SELECT KeywordID FROM Keyword WHERE Keyword >= \"" + n + "\"", "KeywordID");
+  }
+  for (const char* muster : {"*", "a*", "A?B", "a[*]b", "[a-c]*", "[!a-z]*", "b#", "b##", "*ß*", "ö*", "[x]",
+                             "[[]x]", "100%", "y?ldiz", "*e", "Z?rich"})
+    beide(std::string("SELECT KeywordID FROM Keyword WHERE Keyword LIKE \"") + muster + "\"", "KeywordID");
+  beide("SELECT Keyword, COUNT(*) AS n FROM Keyword GROUP BY Keyword ORDER BY Keyword", "n");
+  beide("SELECT TOP 3 Keyword FROM Keyword ORDER BY Keyword");
+}
+
+// Insertion order also after deletes, and a deleted last key is not given again.
+TEST_F(ServerTest, TabellenreihenfolgeUndSchluesselNachLoeschen) {
+  auto datei = Vergleich({"eins", "zwei", "drei"});
+  for (auto* db : {db_.get(), datei.get()}) {
+    db->Execute("DELETE FROM Keyword WHERE Keyword = \"drei\"");
+    db->Execute("INSERT INTO Keyword (Keyword) VALUES (\"vier\")");
+    db->Execute("DELETE FROM Keyword WHERE Keyword = \"eins\"");
+    db->Execute("INSERT INTO Keyword (Keyword) VALUES (\"aaa\")");
+  }
+  EXPECT_EQ(Spalte(db_->OpenRecordset("SELECT * FROM Keyword"), "Keyword"),
+            (std::vector<std::string>{"zwei", "vier", "aaa"}));
+  EXPECT_EQ(Spalte(db_->OpenRecordset("SELECT * FROM Keyword"), "KeywordID"),
+            Spalte(datei->OpenRecordset("SELECT * FROM Keyword"), "KeywordID"));
+}
+
+TEST_F(ServerTest, ServerNichtErreichbarNenntDenServer) {
+  // straight, and through the office file beside the database
+  const VbFehler direkt = FehlerVon([] { DatenbankOeffnen("postgresql:host=/tmp/vxm-kein-server dbname=vxm"); });
+  EXPECT_EQ(direkt.Nummer, fehlernr::ServerNichtErreichbar);
+  EXPECT_NE(direkt.Beschreibung.find("/tmp/vxm-kein-server"), std::string::npos) << direkt.Beschreibung;
+  EXPECT_NE(direkt.Beschreibung.find("nicht erreichbar"), std::string::npos) << direkt.Beschreibung;
+
+  OrdnerAnlegenHost("C:\\BUERO");
+  std::ofstream(Host("C:\\BUERO\\vxmserver.conf"))
+      << "# Server des Büros\nvxmdok.mdb = postgresql:host=/tmp/vxm-kein-server dbname=vxm connect_timeout=2\n";
+  const VbFehler buero = FehlerVon([] { DatenbankOeffnen("C:\\BUERO\\vxmdok.mdb"); });
+  EXPECT_EQ(buero.Nummer, fehlernr::ServerNichtErreichbar);
+  EXPECT_NE(buero.Beschreibung.find("/tmp/vxm-kein-server"), std::string::npos) << buero.Beschreibung;
+  // other databases of that folder stay files
+  EXPECT_EQ(FehlerVon([] { DatenbankOeffnen("C:\\BUERO\\firma.mdb"); }).Nummer, fehlernr::DatenbankFehlt);
+}
+
+TEST_F(ServerTest, PasswortInDerBuerodateiWirdAbgelehnt) {
+  OrdnerAnlegenHost("C:\\BUERO");
+  for (const char* eintrag : {"vxmdok.mdb = postgresql:host=srv dbname=vxm password=geheim\n",
+                              "VXMDOK.MDB = postgresql://vxm:geheim@srv/vxm\n"}) {
+    std::ofstream(Host("C:\\BUERO\\vxmserver.conf")) << eintrag;
+    const VbFehler f = FehlerVon([] { DatenbankOeffnen("C:\\BUERO\\vxmdok.mdb"); });
+    EXPECT_EQ(f.Nummer, fehlernr::ServerNichtErreichbar) << eintrag;
+    EXPECT_NE(f.Beschreibung.find("Passwort"), std::string::npos) << f.Beschreibung;
+    EXPECT_EQ(f.Beschreibung.find("geheim"), std::string::npos) << f.Beschreibung;
+  }
+}
+
+// The connection breaks in the middle of a change: the change is rolled
+// back on the server, the user is told, and the next change works again.
+TEST_F(ServerTest, AbgerisseneVerbindungNimmtDieAenderungZurueck) {
+  const AktuelleDatei brief{"Brief.txt", "C:\\A"};
+  ASSERT_TRUE(KeywordsEingeben(*db_, brief, "miete").Fehler.empty());
+  auto prozess = [&] { return db_->OpenRecordset("SELECT pg_backend_pid() AS p").Zahl("p"); };
+  {
+    Transaktion t(*db_);
+    KeywordsEingeben(*db_, brief, "kaution wasser");
+    RegisterRoh("SELECT pg_terminate_backend(" + std::to_string(prozess()) + ")");
+    const VbFehler f = FehlerVon([&] { KeywordsEingeben(*db_, {"Plan.pdf", "C:\\A"}, "heizung"); });
+    EXPECT_EQ(f.Nummer, fehlernr::ServerNichtErreichbar);
+    EXPECT_NE(f.Beschreibung.find("nicht gespeichert"), std::string::npos) << f.Beschreibung;
+    EXPECT_THROW(t.Bestaetigen(), VbFehler);  // nothing of it can be committed
+  }
+  // the next change connects again and sees nothing of the lost one
+  EXPECT_EQ(KeywordsDerDateiLesen(*db_, DateiNummer(*db_, brief)), (std::vector<std::string>{"MIETE"}));
+  EXPECT_EQ(AlleKeywords(*db_), (std::vector<std::string>{"MIETE"}));
+  ASSERT_TRUE(KeywordsEingeben(*db_, brief, "kaution").Fehler.empty());
+  EXPECT_EQ(KeywordsDerDateiLesen(*db_, DateiNummer(*db_, brief)), (std::vector<std::string>{"MIETE", "KAUTION"}));
+
+  // lost while idle (a server restarted overnight): reading and the next
+  // change connect again without a message
+  RegisterRoh("SELECT pg_terminate_backend(" + std::to_string(prozess()) + ")");
+  EXPECT_EQ(KeywordsDerDateiLesen(*db_, DateiNummer(*db_, brief)), (std::vector<std::string>{"MIETE", "KAUTION"}));
+  RegisterRoh("SELECT pg_terminate_backend(" + std::to_string(prozess()) + ")");
+  EXPECT_TRUE(KeywordEntfernen(*db_, brief, "miete").Entfernt);
+  EXPECT_EQ(KeywordsDerDateiLesen(*db_, DateiNummer(*db_, brief)), (std::vector<std::string>{"KAUTION"}));
+}
+
+// Both ways between file and server, ids and highest ids kept.
+TEST_F(ServerTest, KopierenZwischenDateiUndServerBehaeltNummern) {
+  const AktuelleDatei a{"a.txt", "C:\\A"}, b{"b.txt", "C:\\B"}, c{"c.txt", "C:\\C"};
+  KeywordsEingeben(*db_, a, "miete müll");
+  KeywordsEingeben(*db_, b, "müll wasser");
+  KeywordsEingeben(*db_, c, "heizung");
+  KeywordEntfernen(*db_, c, "heizung");  // file 3 and its row are gone; 3 is not given again
+  const fs::path kopie = laufwerkC_ / "kopie.mdb";
+  const KopieErgebnis e = RegisterKopieren(server_, kopie.string());
+  EXPECT_EQ(e.Dateien, 2);
+  EXPECT_EQ(e.Keywords, 4);
+  EXPECT_EQ(e.Verknuepfungen, 4);
+  EXPECT_EQ(FehlerVon([&] { RegisterKopieren(server_, kopie.string()); }).Nummer, fehlernr::DatenbankExistiert);
+
+  test::ServerSchema zurueck;
+  RegisterKopieren(kopie.string(), zurueck.Verbindung());
+  for (const auto& ziel : {kopie.string(), zurueck.Verbindung()}) {
+    auto z = DatenbankOeffnenHost(ziel);
+    EXPECT_EQ(DateiNummer(*z, {"B.TXT", "c:\\b"}), 2) << ziel;
+    EXPECT_EQ(KeywordsDerDateiLesen(*z, 2), (std::vector<std::string>{"MÜLL", "WASSER"})) << ziel;
+    EXPECT_EQ(KeywordIdSuchen(*z, "heizung"), 4) << ziel;
+    EXPECT_EQ(KeywordsEingeben(*z, c, "neu").Dateinummer, 4) << ziel;  // not 3 again
+  }
+}
+
+// SQLite on a network share: the rollback journal with file locks, and the
+// advice once per folder.
+class NetzlaufwerkTest : public test::Umgebung {
+ protected:
+  void TearDown() override {
+    NetzlaufwerkErkennungSetzen({});
+    DatenbankHinweiseSetzen({});
+    Umgebung::TearDown();
+  }
+};
+
+int Protokollart(const fs::path& datei) {  // byte 18 of the header: 1 journal, 2 log
+  std::ifstream d(datei, std::ios::binary);
+  char kopf[20] = {};
+  d.read(kopf, sizeof kopf);
+  return kopf[18];
+}
+
+TEST_F(NetzlaufwerkTest, JournalStattProtokollUndEinHinweis) {
+  const fs::path datei = laufwerkC_ / "vxmdok.mdb", firma = laufwerkC_ / "firma.mdb";
+  RegisterAnlegen(datei.string());
+  FirmendatenAnlegen(firma.string());
+  ASSERT_EQ(Protokollart(datei), 2);  // made on a local disk: the log
+  std::vector<std::string> hinweise;
+  DatenbankHinweiseSetzen([&](const std::string& t) { hinweise.push_back(t); });
+  NetzlaufwerkErkennungSetzen([](const fs::path&) { return true; });
+  {
+    auto db = DatenbankOeffnenHost(datei);
+    auto f = DatenbankOeffnenHost(firma);
+    KeywordsEingeben(*db, {"a.txt", "C:\\A"}, "miete");
+    EXPECT_FALSE(fs::exists(datei.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(datei.string() + "-shm"));
+  }
+  EXPECT_EQ(Protokollart(datei), 1);
+  EXPECT_EQ(Protokollart(firma), 1);
+  ASSERT_EQ(hinweise.size(), 1u);
+  EXPECT_NE(hinweise[0].find("Netzlaufwerk"), std::string::npos);
+  EXPECT_NE(hinweise[0].find("Server-Datenbank"), std::string::npos);
+  EXPECT_NE(hinweise[0].find(kServerDatei), std::string::npos);
+  // back on a local disk the file uses the log again
+  NetzlaufwerkErkennungSetzen({});
+  auto db = DatenbankOeffnenHost(datei);
+  EXPECT_EQ(KeywordsDerDateiLesen(*db, 1), (std::vector<std::string>{"MIETE"}));
+  EXPECT_EQ(Protokollart(datei), 2);
+  EXPECT_EQ(hinweise.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vxm
